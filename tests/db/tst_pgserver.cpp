@@ -21,20 +21,23 @@ private Q_SLOTS:
 
     void serverAddressesAreToldFromFiles()
     {
-        for (const char *server : {"postgresql://calvetra@server:5432/ufficio", "postgres://server/ufficio",
-                                   "host=server dbname=ufficio", " dbname = ufficio"})
+        for (const char *server :
+             {"postgresql://calvetra@server:5432/ufficio", "postgres://server/ufficio",
+              "host=server dbname=ufficio", " dbname = ufficio"})
             QVERIFY2(db::isServerLocation(QString::fromLatin1(server)), server);
-        for (const char *file : {"archivio.sqlite", "/home/ufficio/archivio.sqlite", "C:\\Dati\\a=b.sqlite",
-                                 "\\\\server\\condivisa\\archivio.sqlite", "archivio=2024.sqlite", ""})
+        for (const char *file :
+             {"archivio.sqlite", "/home/ufficio/archivio.sqlite", "C:\\Dati\\a=b.sqlite",
+              "\\\\server\\condivisa\\archivio.sqlite", "archivio=2024.sqlite", ""})
             QVERIFY2(!db::isServerLocation(QString::fromLatin1(file)), file);
     }
 
     void unreachableServerIsNamedWithoutItsPassword()
     {
-        const auto opened = db::openArchive(QStringLiteral(
-            "postgresql://calvetra:segreta@127.0.0.1:1/ufficio?connect_timeout=2"));
+        const auto opened = db::openArchive(
+            QStringLiteral("postgresql://calvetra:segreta@127.0.0.1:1/ufficio?connect_timeout=2"));
         QVERIFY(!opened.ok());
-        QVERIFY2(opened.message().startsWith(u"Impossibile collegarsi all'archivio sul server"), qPrintable(opened.message()));
+        QVERIFY2(opened.message().startsWith(u"Impossibile collegarsi all'archivio sul server"),
+                 qPrintable(opened.message()));
         QVERIFY(!opened.message().contains(u"segreta"));
     }
 
@@ -42,8 +45,9 @@ private Q_SLOTS:
     void passwordIsAskedOnlyWhenTheServerWantsOne()
     {
         FreshArchive archive;
-        const QString address = QString(archive.path()).replace(QStringLiteral("://postgres@"),
-                                                                QStringLiteral("://calvetra_password@"));
+        const QString address =
+            QString(archive.path())
+                .replace(QStringLiteral("://postgres@"), QStringLiteral("://calvetra_password@"));
         qputenv("PGPASSFILE", "/nonexistent");
         QStringList asked;
         db::setPasswordPrompt([&](const QString &server) {
@@ -58,7 +62,8 @@ private Q_SLOTS:
         db::setPasswordPrompt([](const QString &) { return std::optional<QString>(); });
         const auto refused = db::openArchive(address);
         QVERIFY(!refused.ok());
-        QVERIFY2(refused.message().contains(u"password non indicata"), qPrintable(refused.message()));
+        QVERIFY2(refused.message().contains(u"password non indicata"),
+                 qPrintable(refused.message()));
         db::setPasswordPrompt({});
         QVERIFY(!db::openArchive(address).ok()); // a tool, where nobody can be asked
     }
@@ -84,8 +89,15 @@ private Q_SLOTS:
         auto killer = db::openArchive(archive.path());
         QVERIFY(killer.ok());
         const auto kill = [&] {
-            const qlonglong pid = c.runNative(QStringLiteral("SELECT pg_backend_pid()")).value().rows[0][0].toLongLong();
-            QVERIFY((*killer)->runNative(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER), 5000)"), {pid}).ok());
+            const qlonglong pid = c.runNative(QStringLiteral("SELECT pg_backend_pid()"))
+                                      .value()
+                                      .rows[0][0]
+                                      .toLongLong();
+            QVERIFY((*killer)
+                        ->runNative(
+                            QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER), 5000)"),
+                            {pid})
+                        .ok());
         };
         kill();
         const auto lost = c.run(u"select count(*) from Titoli");
@@ -111,14 +123,17 @@ private Q_SLOTS:
         auto other = db::openArchive(archive.path());
         QVERIFY(other.ok());
         archive.run(QStringLiteral("insert into Titoli (Descrizione) values ('Dott.')"));
-        const auto count = [&] { return c.run(u"select count(*) from Titoli")->rows[0][0].toLongLong(); };
+        const auto count = [&] {
+            return c.run(u"select count(*) from Titoli")->rows[0][0].toLongLong();
+        };
         {
             db::Transaction reading(c, db::Transaction::Kind::Reading);
             QVERIFY(reading.started().ok());
             QCOMPARE(count(), 1);
             QVERIFY((*other)->run(u"insert into Titoli (Descrizione) values ('Avv.')").ok());
             QCOMPARE(count(), 1);
-            QVERIFY(!c.run(u"insert into Titoli (Descrizione) values ('Ing.')").ok()); // it only reads
+            QVERIFY(
+                !c.run(u"insert into Titoli (Descrizione) values ('Ing.')").ok()); // it only reads
         }
         QCOMPARE(count(), 2);
     }
@@ -130,8 +145,10 @@ private Q_SLOTS:
         FreshArchive archive;
         db::Connection &c = archive.connection();
         for (int i = 1; i <= 5; ++i)
-            archive.native(QStringLiteral("insert into Pagamenti (Contatto_ID, Data, Descrizione, Importo) values (?, ?, ?, ?)"),
-                           {i, QDateTime(QDate(2026, 1, i), QTime(9, 30)), QStringLiteral("Rata %1").arg(i), 10.25 * i});
+            archive.native(QStringLiteral("insert into Pagamenti (Contatto_ID, Data, Descrizione, "
+                                          "Importo) values (?, ?, ?, ?)"),
+                           {i, QDateTime(QDate(2026, 1, i), QTime(9, 30)),
+                            QStringLiteral("Rata %1").arg(i), 10.25 * i});
         struct Gather final : db::RowReceiver
         {
             QList<db::Column> named;
@@ -139,7 +156,8 @@ private Q_SLOTS:
             void columns(const QList<db::Column> &c) override { named = c; }
             void row(const QVariantList &values) override { rows.append(values); }
         };
-        const QString sql = QStringLiteral("select *, Importo * 2 AS Doppio from Pagamenti where Importo > ? order by Id");
+        const QString sql = QStringLiteral(
+            "select *, Importo * 2 AS Doppio from Pagamenti where Importo > ? order by Id");
         Gather streamed;
         QVERIFY(c.stream(sql, {12.0}, streamed).ok());
         const db::RowSet whole = *c.run(sql, {12.0});
@@ -153,7 +171,8 @@ private Q_SLOTS:
         }
 
         Gather broken;
-        const db::Status failed = c.stream(u"select 1 / (Contatto_ID - 3) from Pagamenti order by Id", {}, broken);
+        const db::Status failed =
+            c.stream(u"select 1 / (Contatto_ID - 3) from Pagamenti order by Id", {}, broken);
         QVERIFY(!failed.ok());
         QVERIFY2(failed.message().contains(u"division by zero"), qPrintable(failed.message()));
         QCOMPARE(c.run(u"select count(*) from Pagamenti")->rows[0][0].toLongLong(), 5);
@@ -165,8 +184,9 @@ private Q_SLOTS:
         auto reading = db::openArchiveToRead(archive.path());
         QVERIFY(reading.ok());
         QVERIFY((*reading)->run(u"select count(*) from Contatti").ok());
-        for (const char *sql : {"delete from Contatti", "select setval('contatti_id_seq', 5)",
-                                "select 1; delete from Contatti", "SET default_transaction_read_only = off"})
+        for (const char *sql :
+             {"delete from Contatti", "select setval('contatti_id_seq', 5)",
+              "select 1; delete from Contatti", "SET default_transaction_read_only = off"})
             QVERIFY2(!(*reading)->runNative(QString::fromLatin1(sql)).ok(), sql);
     }
 
@@ -179,32 +199,46 @@ private Q_SLOTS:
         {
             auto source = db::openArchive(file);
             QVERIFY(source.ok());
-            QVERIFY((*source)->runNative(QStringLiteral("insert into Contatti (ID, Cognome, Annullato, DataNascita) "
-                                                        "values (?, ?, ?, ?)"),
-                                         {500, "D'Amico", true, QStringLiteral("1960-12-15 00:00:00")}).ok());
-            QVERIFY((*source)->runNative(QStringLiteral("insert into Pagamenti (Contatto_ID, Importo) values (500, 12.34)")).ok());
+            QVERIFY(
+                (*source)
+                    ->runNative(
+                        QStringLiteral("insert into Contatti (ID, Cognome, Annullato, DataNascita) "
+                                       "values (?, ?, ?, ?)"),
+                        {500, "D'Amico", true, QStringLiteral("1960-12-15 00:00:00")})
+                    .ok());
+            QVERIFY((*source)
+                        ->runNative(QStringLiteral(
+                            "insert into Pagamenti (Contatto_ID, Importo) values (500, 12.34)"))
+                        .ok());
         }
         FreshArchive existing; // to learn the server's address
         const QString server = existing.path().section(u'/', 0, -2);
-        const QString target = server + QStringLiteral("/calvetra_copia_%1").arg(QCoreApplication::applicationPid());
+        const QString target =
+            server + QStringLiteral("/calvetra_copia_%1").arg(QCoreApplication::applicationPid());
         QProcess psql;
         const auto maintenance = [&](const QString &sql) {
-            psql.start(QStringLiteral("psql"), {QStringLiteral("-qX"), server + QStringLiteral("/postgres"),
-                                                QStringLiteral("-c"), sql});
+            psql.start(QStringLiteral("psql"),
+                       {QStringLiteral("-qX"), server + QStringLiteral("/postgres"),
+                        QStringLiteral("-c"), sql});
             QVERIFY(psql.waitForFinished(60000));
             QCOMPARE(psql.exitCode(), 0);
         };
-        maintenance(QStringLiteral("DROP DATABASE IF EXISTS calvetra_copia_%1").arg(QCoreApplication::applicationPid()));
-        maintenance(QStringLiteral("CREATE DATABASE calvetra_copia_%1").arg(QCoreApplication::applicationPid()));
+        maintenance(QStringLiteral("DROP DATABASE IF EXISTS calvetra_copia_%1")
+                        .arg(QCoreApplication::applicationPid()));
+        maintenance(QStringLiteral("CREATE DATABASE calvetra_copia_%1")
+                        .arg(QCoreApplication::applicationPid()));
         QProcess tool;
-        tool.start(QStringLiteral(CALVETRA_BIN_DIR "/calvetra-sql"), {QStringLiteral("--copy"), file, target});
+        tool.start(QStringLiteral(CALVETRA_BIN_DIR "/calvetra-sql"),
+                   {QStringLiteral("--copy"), file, target});
         QVERIFY(tool.waitForFinished(120000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         {
             auto copied = db::openArchive(target);
             QVERIFY2(copied.ok(), qPrintable(copied.message()));
             db::Connection &c = **copied;
-            const db::RowSet contact = c.run(u"select Cognome, Annullato, DataNascita from Contatti where ID = 500").value();
+            const db::RowSet contact =
+                c.run(u"select Cognome, Annullato, DataNascita from Contatti where ID = 500")
+                    .value();
             QCOMPARE(contact.rows.size(), 1);
             QCOMPARE(contact.rows[0][0].toString(), QStringLiteral("D'Amico"));
             QCOMPARE(contact.rows[0][1].toBool(), true);
@@ -215,11 +249,13 @@ private Q_SLOTS:
             QVERIFY(c.run(u"select count(*) from Comuni").value().rows[0][0].toLongLong() > 7000);
         }
         // A second copy onto the same database is refused: it is no longer empty.
-        tool.start(QStringLiteral(CALVETRA_BIN_DIR "/calvetra-sql"), {QStringLiteral("--copy"), file, target});
+        tool.start(QStringLiteral(CALVETRA_BIN_DIR "/calvetra-sql"),
+                   {QStringLiteral("--copy"), file, target});
         QVERIFY(tool.waitForFinished(120000));
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY(tool.readAllStandardError().contains("non è vuoto"));
-        maintenance(QStringLiteral("DROP DATABASE calvetra_copia_%1 WITH (FORCE)").arg(QCoreApplication::applicationPid()));
+        maintenance(QStringLiteral("DROP DATABASE calvetra_copia_%1 WITH (FORCE)")
+                        .arg(QCoreApplication::applicationPid()));
     }
 };
 
