@@ -1,7 +1,9 @@
 // Sending to a real SMTP server on loopback (python3-aiosmtpd): plain, TLS from the first byte,
 // STARTTLS; LOGIN and PLAIN; the failures that must send nothing; and calvetra-mail.
 
+#include "common/officeca.h"
 #include "mail/mailbatch.h"
+#include "mail/smtpsettings.h"
 #include "mail/smtptransport.h"
 
 #include "mail/mailtestsupport.h"
@@ -370,6 +372,69 @@ private Q_SLOTS:
         QCOMPARE(events.filter(QStringLiteral("CONNECT")).size(),
                  failure == int(SendFailure::Timeout) ? 1 : 0);
         QCOMPARE(server.messages().size(), 0);
+    }
+
+    // A server certificate signed by the office's own authority: refused until the authority
+    // is stored in the archive, then trusted by every send of the program, its tool included,
+    // beside the system's authorities.
+    void theOfficeAuthorityStoredInTheArchive()
+    {
+        SmtpTestServer server(QStringList{"--mode", "tls"} +
+                              m_certificates.serve(QStringLiteral("good")));
+        FreshArchive archive;
+        archive.native(
+            QStringLiteral("UPDATE opzioni SET SmtpHost = ?, SmtpPorta = ?, SmtpMittenteEmail = ?"),
+            {QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("ufficio@esempio.it")});
+        const QStringList send{archive.path(), "--to", "si@esempio.it", "--security", "tls",
+                               "--timeout",    "5"};
+        const ToolRun refused = runTool(QStringLiteral("calvetra-mail"), send);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.out.contains(QStringLiteral("certificato")) ||
+                     refused.err.contains(QStringLiteral("certificato")),
+                 qPrintable(refused.out + refused.err));
+
+        QFile ca(m_certificates.ca());
+        QVERIFY(ca.open(QIODevice::ReadOnly));
+        const QByteArray pem = ca.readAll();
+        QCOMPARE(*officeCaCertificates(pem), 1);
+        QVERIFY(writeOfficeCa(archive.connection(), pem));
+        const db::Result<SmtpSettings> stored = readSmtpSettings(archive.connection());
+        QVERIFY(stored);
+        QCOMPARE(stored->officeCa, pem);
+        const ToolRun sent = runTool(QStringLiteral("calvetra-mail"), send);
+        QVERIFY2(sent.exitCode == 0, qPrintable(sent.out + sent.err));
+        QCOMPARE(server.messages().size(), 1);
+
+        // In the program: the same settings, one message.
+        SmtpSettings protectedSettings = *stored;
+        protectedSettings.security = SmtpSecurity::ImplicitTls;
+        QVERIFY(sendToEach(protectedSettings, draft(), to({QStringLiteral("e@esempio.it")}))
+                    .first()
+                    .result.sent());
+        QCOMPARE(server.messages().size(), 2);
+        // Taken away: refused again.
+        QVERIFY(writeOfficeCa(archive.connection(), {}));
+        QVERIFY(readSmtpSettings(archive.connection())->officeCa.isEmpty());
+        QCOMPARE(runTool(QStringLiteral("calvetra-mail"), send).exitCode, 1);
+    }
+
+    // What the options window accepts as the office's authority.
+    void officeAuthorityFiles()
+    {
+        QFile ca(m_certificates.ca());
+        QVERIFY(ca.open(QIODevice::ReadOnly));
+        const QByteArray pem = ca.readAll();
+        QCOMPARE(*officeCaCertificates(pem + "\n" + pem), 2);
+        QVERIFY(officeCaCertificates("").message().contains(QStringLiteral("non contiene")));
+        QVERIFY(officeCaCertificates(pem.left(pem.size() / 2))
+                    .message()
+                    .contains(QStringLiteral("incompleto")));
+        QVERIFY(officeCaCertificates(QByteArray(pem).replace('M', '!'))
+                    .message()
+                    .contains(QStringLiteral("non è leggibile")));
+        QVERIFY(officeCaCertificates(pem + "-----BEGIN PRIVATE KEY-----\nAAAA\n")
+                    .message()
+                    .contains(QStringLiteral("chiave privata")));
     }
 
     void commandLine()

@@ -1,6 +1,7 @@
 // The options window on an archive of its own, driven through its controls as the user drives
 // it, and what the rest of the program reads after it.
 
+#include "common/officeca.h"
 #include "options/adminpassword.h"
 #include "options/optionsstore.h"
 #include "options/windows/frmopzioni.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -235,6 +237,47 @@ private Q_SLOTS:
         QVERIFY(!o.window.isVisible());
         QCOMPARE(o.option(QStringLiteral("SmtpHost")).toString(),
                  QStringLiteral("posta.esempio.it"));
+    }
+
+    // The office's certificate authority: a file that is not one is refused and changes
+    // nothing; one that is is stored at the save, shown again, and taken away with "Togli".
+    void theOfficeAuthorityIsChosenAndTakenAway()
+    {
+        Office o;
+        QTemporaryDir dir;
+        const auto file = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(name));
+            return f.fileName();
+        };
+        QByteArray der(64, '\x01');
+        der[0] = 0x30;
+        const QByteArray pem =
+            "-----BEGIN CERTIFICATE-----\n" + der.toBase64() + "\n-----END CERTIFICATE-----\n";
+        const auto state = [&] { return o.in<QLabel>(QStringLiteral("lblCertificatoCA"))->text(); };
+        QVERIFY(state().startsWith(QStringLiteral("Nessuna")));
+
+        o.dialogs.files = {
+            file(QStringLiteral("chiave.pem"), pem + "-----BEGIN PRIVATE KEY-----\nAAAA\n")};
+        o.in<QPushButton>(QStringLiteral("btnCertificatoCA"))->click();
+        QVERIFY2(o.dialogs.messages.value(0).contains(QStringLiteral("chiave privata")),
+                 qPrintable(o.dialogs.messages.value(0)));
+        QVERIFY(!o.window.hasUnsavedChanges());
+
+        o.dialogs.files = {file(QStringLiteral("ufficio.pem"), pem)};
+        o.in<QPushButton>(QStringLiteral("btnCertificatoCA"))->click();
+        QVERIFY(state().startsWith(QStringLiteral("1 certificato")));
+        QVERIFY(o.window.hasUnsavedChanges());
+        QVERIFY(readOfficeCa(o.archive.connection())->isEmpty()); // not before the save
+        o.reopen();
+        QCOMPARE(*readOfficeCa(o.archive.connection()), pem);
+        QVERIFY(state().startsWith(QStringLiteral("1 certificato")));
+
+        o.in<QPushButton>(QStringLiteral("btnTogliCertificatoCA"))->click();
+        o.reopen();
+        QVERIFY(readOfficeCa(o.archive.connection())->isEmpty());
+        QVERIFY(state().startsWith(QStringLiteral("Nessuna")));
     }
 
     void listsWriteOnlyWhatTheUserPicked()
